@@ -63,5 +63,30 @@ TEST(ShortEdges, CollapsesOnlyWhereTheSurfaceStaysManifold)
     }
 }
 
+TEST(ShortEdges, MovesTheNewEndWhoseTrianglesTurnTheLeast)
+{
+    // A unit cube whose top front edge is split at point 9, a new point
+    // where a curve crosses it; new point 8 lies on the top face a
+    // nanometre behind. Moving 9 would turn the front face's triangles out
+    // of their plane; moving 8 keeps every face in its own, so the volume
+    // stays exactly 1 (the kept corners are dyadic).
+    const WorkArray<T3DVECF> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1},
+                                    {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 1e-9, 1}, {0.5, 0, 1}};
+    WorkArray<TRIANGLE> triangles{{0, 2, 1}, {0, 3, 2}, {3, 7, 6}, {3, 6, 2}, {0, 4, 7}, {0, 7, 3},
+                                  {1, 2, 6}, {1, 6, 5}, {0, 1, 5}, {0, 5, 9}, {0, 9, 4}, {9, 5, 6},
+                                  {4, 6, 7}, {4, 9, 8}, {9, 6, 8}, {6, 4, 8}};
+    ASSERT_EQ(1u, CollapseShortEdges(points, 8, 1e-6, triangles));
+    double volume = 0.0;
+    bool uses8 = false;
+    for (const TRIANGLE& t : triangles) {
+        const T3DVECF &a = points[t.a], &b = points[t.b], &c = points[t.c];
+        volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+        uses8 = uses8 || t.a == 8 || t.b == 8 || t.c == 8;
+    }
+    EXPECT_FALSE(uses8);
+    EXPECT_EQ(1.0, volume);
+    EXPECT_EQ(2u, Repeating(triangles));
+}
+
 }  // namespace
 }  // namespace meshaudit::pipeline

@@ -27,6 +27,32 @@ void Neighbours(uint32_t v, const WorkArray<uint32_t>& start, const WorkArray<ui
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+// How far the triangles around `moved` that stay (those without `kept`)
+// turn when it goes onto `kept`: the sum of the volumes their corners
+// sweep, six times over. A triangle's turn is the distance from `kept` to
+// its plane, so a long triangle turns the farthest from the mesh it came
+// from, and a collapse that leaves `kept`'s plane alone sweeps nothing.
+double SweptVolume(const WorkArray<T3DVECF>& points, uint32_t moved, uint32_t kept, const WorkArray<uint32_t>& start,
+                   const WorkArray<uint32_t>& around, const WorkArray<TRIANGLE>& triangles)
+{
+    const T3DVECF& m = points[moved];
+    const T3DVECF& k = points[kept];
+    const double dx = k.x - m.x, dy = k.y - m.y, dz = k.z - m.z;
+    double swept = 0.0;
+    for (uint32_t at = start[moved]; at < start[moved + 1]; ++at) {
+        const TRIANGLE& t = triangles[around[at]];
+        if (t.a == kept || t.b == kept || t.c == kept) {
+            continue;
+        }
+        const T3DVECF& b = points[t.a == moved ? t.b : t.a];
+        const T3DVECF& c = points[t.c == moved ? t.b : t.c];
+        const double bx = b.x - m.x, by = b.y - m.y, bz = b.z - m.z;
+        const double cx = c.x - m.x, cy = c.y - m.y, cz = c.z - m.z;
+        swept += std::fabs(dx * (by * cz - bz * cy) - dy * (bx * cz - bz * cx) + dz * (bx * cy - by * cx));
+    }
+    return swept;
+}
+
 // One pass: collapses an independent set of short edges (no two near one
 // another) of the triangles with three distinct points. Returns how many.
 uint32_t CollapsePass(const WorkArray<T3DVECF>& points, uint32_t firstNew, double length,
@@ -96,7 +122,7 @@ uint32_t CollapsePass(const WorkArray<T3DVECF>& points, uint32_t firstNew, doubl
     WorkArray<uint32_t> toNeighbours;
     WorkArray<uint32_t> common;
     uint32_t moved = 0;
-    for (const auto [from, to] : candidates) {
+    for (auto [from, to] : candidates) {
         if (touched[from] != 0 || touched[to] != 0) {
             continue;
         }
@@ -120,6 +146,16 @@ uint32_t CollapsePass(const WorkArray<T3DVECF>& points, uint32_t firstNew, doubl
                 return toNeighbours.size() <= 3;
             })) {
             continue;
+        }
+        // Both ends new: the one whose triangles turn the least goes. A
+        // point where a curve crosses an edge lies on both faces of that
+        // edge, and one a few units of the detail away on a single face
+        // does not: moved onto the first, the second leaves its faces in
+        // their planes, while the other way round both faces turn.
+        if (to >= firstNew && SweptVolume(points, to, from, start, around, triangles) <
+                                  SweptVolume(points, from, to, start, around, triangles)) {
+            std::swap(from, to);
+            Neighbours(from, start, around, triangles, fromNeighbours);
         }
         into[from] = to;
         ++moved;

@@ -1,6 +1,8 @@
 // Short edges of the arranged mesh collapsed: an edge from a new point
 // (an intersection point) to another point, shorter than a given length,
-// is removed by moving the new point onto the other one. The exact curves
+// is removed by moving the new point onto the other one; when both are
+// new, the one whose triangles turn the least (the smaller volume swept)
+// moves, so that the surface stays where it was as far as it can. The exact curves
 // of intersection make such edges where a curve crosses an edge right next
 // to its end, or passes right by a corner: points that close are correct,
 // yet far below the mesh's detail, and the checks of the result count them
@@ -31,8 +33,10 @@ inline constexpr uint32_t kMostCollapsePasses = 16;
 // Collapses the edges of `triangles` (indices into `points`, in range) from
 // a point of index firstNew or more to a point of smaller index, no longer
 // than `length` (Euclidean; a length of 0 or less collapses nothing), in
-// triangle order. The new point goes onto the other end: `triangles` are
-// rewritten, `points` are not changed. Returns how many points were moved.
+// triangle order. The new point goes onto the other end, or when that is
+// new too, whichever end sweeps the smaller volume goes onto the other (the
+// larger index on a tie): `triangles` are rewritten, `points` are not
+// changed. Returns how many points were moved.
 uint32_t CollapseShortEdges(const WorkArray<T3DVECF>& points, uint32_t firstNew, double length,
                             WorkArray<TRIANGLE>& triangles);
 
