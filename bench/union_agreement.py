@@ -2,7 +2,7 @@
 """Overlapping solids united by `meshaudit repair`, against CGAL's corefinement
 union of the same shells (bench/peers/cgal_union.cpp) on the same files.
 
-    bench/union_agreement.py COMMAND OUT_DIR [--kind turned|cad|grid|all] [--count N] [--seed S]
+    bench/union_agreement.py COMMAND OUT_DIR [--kind turned|cad|grid|all] [--count N] [--seed S] [--exact]
 
 Writes N files of each kind into OUT_DIR, each two to six closed shells that
 overlap, touch or lie against one another:
@@ -18,7 +18,9 @@ For each file: whether the output passes `check -p closed`, its volume,
 CGAL's (or why it failed), and the difference as a share of the box volume.
 The summary counts the files both pass and the largest such difference,
 which the exact union keeps near 1e-15 where CGAL's is right (files where
-either side fails are listed).
+either side fails are listed). With --exact, CGAL's union is built with
+exact constructions (slower): its volume is then the exact union's, up to
+the final rounding to a double, and the difference is ours alone.
 """
 import argparse
 import json
@@ -33,7 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "corpus"))
 import make_damaged as md  # noqa: E402
 
-PEER = "/tmp/meshaudit-peer/cgal_union"
+PEERS = {False: "/tmp/meshaudit-peer/cgal_union", True: "/tmp/meshaudit-peer/cgal_union_exact"}
+PEER = PEERS[False]
 
 
 def turn(rng):
@@ -140,11 +143,15 @@ def main():
     ap.add_argument("--kind", default="all", choices=["turned", "cad", "grid", "all"])
     ap.add_argument("--count", type=int, default=20)
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--exact", action="store_true", help="CGAL's union with exact constructions")
     a = ap.parse_args()
+    global PEER
+    PEER = PEERS[a.exact]
     if not os.access(PEER, os.X_OK):
         os.makedirs(os.path.dirname(PEER), exist_ok=True)
-        subprocess.run(["g++", "-std=c++17", "-O2", "-DNDEBUG", "-DCGAL_NDEBUG",
-                        os.path.join(HERE, "peers", "cgal_union.cpp"), "-o", PEER, "-lmpfr", "-lgmp"], check=True)
+        subprocess.run(["g++", "-std=c++17", "-O2", "-DNDEBUG", "-DCGAL_NDEBUG"] +
+                       (["-DPEER_EXACT_CONSTRUCTIONS"] if a.exact else []) +
+                       [os.path.join(HERE, "peers", "cgal_union.cpp"), "-o", PEER, "-lmpfr", "-lgmp"], check=True)
     os.makedirs(a.out, exist_ok=True)
     bases = shapes(a.command, a.out)
     rows = []

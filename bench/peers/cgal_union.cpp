@@ -2,7 +2,14 @@
 // one shell after the other, as a user of that library would write it, for
 // bench/union_vs_peer.sh. Prints one JSON line:
 //   {"in", "ok", "seconds" (the unions alone), "shells", "triangles_out", "volume", "error"}
+// Built with -DPEER_EXACT_CONSTRUCTIONS, the union uses exact constructions
+// (union_agreement.py --exact): a reference for the volume, not a peer to
+// time, as a user of the library would most often take the faster kernel.
+#ifdef PEER_EXACT_CONSTRUCTIONS
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#else
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/IO/polygon_soup_io.h>
 #include <CGAL/Polygon_mesh_processing/connected_components.h>
@@ -18,7 +25,11 @@
 #include <string>
 #include <vector>
 
+#ifdef PEER_EXACT_CONSTRUCTIONS
+typedef CGAL::Exact_predicates_exact_constructions_kernel K;
+#else
 typedef CGAL::Exact_predicates_inexact_constructions_kernel K;
+#endif
 typedef CGAL::Surface_mesh<K::Point_3> Mesh;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
