@@ -103,7 +103,9 @@
  *                      box's diagonal (a curve crossing an edge right by
  *                      its end), is collapsed onto its other end where
  *                      that keeps the shell manifold, so that no two points
- *                      are as close as the `closed` profile's duplicates.
+ *                      are as close as the `closed` profile's duplicates;
+ *                      between two new points, the end whose triangles
+ *                      turn the least (sweep the smaller volume) goes.
  *                      A mesh with an open
  *                      shell is only split, when steps 5 and 6 are not
  *                      asked for (they would part the sheets again along
