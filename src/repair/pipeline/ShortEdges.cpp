@@ -32,6 +32,8 @@ void Neighbours(uint32_t v, const WorkArray<uint32_t>& start, const WorkArray<ui
 // sweep, six times over. A triangle's turn is the distance from `kept` to
 // its plane, so a long triangle turns the farthest from the mesh it came
 // from, and a collapse that leaves `kept`'s plane alone sweeps nothing.
+// Either end keeps the shell closed and manifold (the link condition is the
+// same both ways); the sums only pick the better one, so doubles do.
 double SweptVolume(const WorkArray<T3DVECF>& points, uint32_t moved, uint32_t kept, const WorkArray<uint32_t>& start,
                    const WorkArray<uint32_t>& around, const WorkArray<TRIANGLE>& triangles)
 {

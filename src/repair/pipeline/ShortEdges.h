@@ -2,12 +2,12 @@
 // (an intersection point) to another point, shorter than a given length,
 // is removed by moving the new point onto the other one; when both are
 // new, the one whose triangles turn the least (the smaller volume swept)
-// moves, so that the surface stays where it was as far as it can. The exact curves
-// of intersection make such edges where a curve crosses an edge right next
-// to its end, or passes right by a corner: points that close are correct,
-// yet far below the mesh's detail, and the checks of the result count them
-// as duplicated points (the `closed` profile: two points within 1e-6 of the
-// bounding box's diagonal).
+// moves, so that the surface stays where it was as far as it can. The
+// exact curves of intersection make such edges where a curve crosses an
+// edge right next to its end, or passes right by a corner: points that
+// close are correct, yet far below the mesh's detail, and the checks of
+// the result count them as duplicated points (the `closed` profile: two
+// points within 1e-6 of the bounding box's diagonal).
 //
 // Only collapses that keep a closed manifold closed and manifold are made:
 // the edge has exactly two triangles, and the two ends have no common
