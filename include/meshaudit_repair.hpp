@@ -106,6 +106,12 @@
  *                      are as close as the `closed` profile's duplicates;
  *                      between two new points, the end whose triangles
  *                      turn the least (sweep the smaller volume) goes.
+ *                      Where parts of the union still touch without
+ *                      crossing (a rod lying on a plate), every part but
+ *                      the flattest there is cut back from the contact,
+ *                      1e-5 of the box diagonal along its sides, and the
+ *                      cut filled as a hole; kept only when every fill
+ *                      meets nothing (Intersections::cutBack).
  *                      A mesh with an open
  *                      shell is only split, when steps 5 and 6 are not
  *                      asked for (they would part the sheets again along
@@ -372,6 +378,12 @@ struct RepairLog {
         bool unionRefused = false;
         uint32_t rounds = 0;
         uint32_t pointsAdded = 0, trianglesSplit = 0, trianglesInside = 0;
+        // Places where pieces of the union still touched without crossing
+        // (parts touching along a line, or at a point where step 5 could
+        // not cut a fan) and all but one piece were cut back from the place
+        // along their sides, 1e-5 of the box diagonal, the cut filled as a
+        // hole: a sliver of material that wide goes along the contact.
+        uint32_t cutBack = 0;
         uint64_t left = 0;
         std::vector<IntersectionCurve> curves;
     };

@@ -141,7 +141,10 @@ std::vector<std::string> RepairSummaryLines(const RepairLog& log)
             lines.push_back("intersections resolved along " + curves + ": " + std::to_string(x.pointsAdded) +
                             " points added, " + std::to_string(x.trianglesSplit) + " triangles split" +
                             (x.united ? ", " + std::to_string(x.trianglesInside) + " pieces inside the union dropped"
-                                      : ", not united (the surface is open)"));
+                                      : ", not united (the surface is open)") +
+                            (x.cutBack == 0 ? ""
+                                            : "; pieces that touched cut back at " + std::to_string(x.cutBack) +
+                                                  (x.cutBack == 1 ? " place" : " places") + " (see --log)"));
         } else if (x.unionRefused) {
             lines.push_back("intersections along " + curves +
                             " left as they are: rounding the points where they cross left pieces the union "
@@ -241,6 +244,7 @@ ordered_json RepairLogJson(const RepairLog& log)
                                  {"points_added", x.pointsAdded},
                                  {"triangles_split", x.trianglesSplit},
                                  {"pieces_inside", x.trianglesInside},
+                                 {"cut_back", x.cutBack},
                                  {"pairs_left", x.left},
                                  {"curves", curves}};
     return document;

@@ -394,9 +394,31 @@ TEST(ResolveIntersections, CoordinatesPastTheModerateRangeAreLeftAsTheyWere)
 // rounds made is kept: the mesh is the one steps 1 to 9 give.
 TEST(ResolveIntersections, PiecesTouchingAtCopiesAreNotCalledResolved)
 {
+    // A soup the fuzzer found, whose pieces touch at copies no cut parts.
+    TestMesh mesh =
+        testing::MeshOf({{2, 0, -1}, {-4.3180364477547035e+42, 2, 0}, {-4.3180364477547035e+42, 2, 3}, {3, 0, 3}, {0, 0, 1}},
+                        {{1, 0, 4}, {4, 4, 4}, {2, 0, 4}, {1, 3, 4}, {4, 4, 4}, {4, 4, 4}});
+    RepairResult r, without;
+    ASSERT_EQ(repair(mesh.Record(), RepairRequest{}, r), 1);
+    RepairRequest skip;
+    skip.steps &= ~StepBit(RepairStep::ResolveIntersections);
+    ASSERT_EQ(repair(mesh.Record(), skip, without), 1);
+    const RepairLog::Intersections& x = r.log.intersections;
+    EXPECT_TRUE(x.found && !x.resolved && x.left > 0);
+    ASSERT_EQ(r.points.size(), without.points.size());
+    ASSERT_EQ(r.triangles.size(), without.triangles.size());
+    EXPECT_EQ(0, std::memcmp(r.points.data(), without.points.data(), r.points.size() * sizeof(T3DVECF)));
+    EXPECT_EQ(0, std::memcmp(r.triangles.data(), without.triangles.data(), r.triangles.size() * sizeof(TRIANGLE)));
+}
+
+TEST(ResolveIntersections, PartsThatTouchAreCutBackApart)
+{
     // Two prisms whose edges cross at the origin, one above z = 0, one
-    // below: their union is pinched there, and no fill of either fan's rim
-    // misses the other prism.
+    // below (volume 4 each): their union is pinched there, and no fill of
+    // either fan's rim misses the other prism. A rod of sixteen sides on a
+    // plate, one edge on its face: pinched along that edge. Each comes out
+    // a sound solid, its parts cut back from the contact by a sliver of
+    // about 1e-5 of the box diagonal, so the volume hardly changes.
     TestMesh prisms = testing::MeshOf({{0, -2, 0}, {1, -2, 1}, {-1, -2, 1}, {0, 2, 0}, {1, 2, 1}, {-1, 2, 1}},
                                       {{0, 2, 1}, {3, 4, 5}, {0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}, {2, 0, 3}, {2, 3, 5}});
     TestMesh below = prisms;
@@ -404,25 +426,34 @@ TEST(ResolveIntersections, PiecesTouchingAtCopiesAreNotCalledResolved)
         p = {p.y, p.x, -p.z};  // a mirror: turned inside out, which step 7 mends
     }
     testing::Append(prisms, below);
-    std::pair<const char*, TestMesh> cases[] = {
-        {"a soup the fuzzer found",
-         testing::MeshOf({{2, 0, -1}, {-4.3180364477547035e+42, 2, 0}, {-4.3180364477547035e+42, 2, 3}, {3, 0, 3}, {0, 0, 1}},
-                         {{1, 0, 4}, {4, 4, 4}, {2, 0, 4}, {1, 3, 4}, {4, 4, 4}, {4, 4, 4}})},
-        {"prisms whose edges cross", prisms},
-    };
-    for (auto& [name, mesh] : cases) {
-        RepairResult r, without;
-        ASSERT_EQ(repair(mesh.Record(), RepairRequest{}, r), 1) << name;
-        RepairRequest skip;
-        skip.steps &= ~StepBit(RepairStep::ResolveIntersections);
-        ASSERT_EQ(repair(mesh.Record(), skip, without), 1) << name;
+    TestMesh rod = Mesh({{{0, 0, 0}, {2, 1, 0.5}}});
+    const uint32_t base = static_cast<uint32_t>(rod.points.size());
+    constexpr uint32_t kSides = 16;
+    for (uint32_t k = 0; k < kSides; ++k) {
+        const double a = 2 * 3.141592653589793 * k / kSides;
+        rod.AddPoint(0.25, 0.5 + 0.25 * std::cos(a), 0.75 + 0.25 * std::sin(a));
+        rod.AddPoint(1.75, 0.5 + 0.25 * std::cos(a), 0.75 + 0.25 * std::sin(a));
+    }
+    const uint32_t ends[2] = {rod.AddPoint(0.25, 0.5, 0.75), rod.AddPoint(1.75, 0.5, 0.75)};
+    for (uint32_t k = 0; k < kSides; ++k) {
+        const uint32_t p = base + 2 * k, q = base + 2 * ((k + 1) % kSides);
+        rod.AddTriangle(p, q, q + 1);
+        rod.AddTriangle(p, q + 1, p + 1);
+        rod.AddTriangle(ends[0], q, p);
+        rod.AddTriangle(ends[1], p + 1, q + 1);
+    }
+    const double rodVolume = 1.0 + 0.5 * kSides * 0.0625 * std::sin(2 * 3.141592653589793 / kSides) * 1.5;
+    struct {
+        const char* name;
+        TestMesh mesh;
+        double volume;
+    } cases[] = {{"prisms whose edges cross", prisms, 8.0}, {"a rod on a plate", rod, rodVolume}};
+    for (auto& c : cases) {
+        RepairResult r;
+        ASSERT_EQ(repair(c.mesh.Record(), RepairRequest{}, r), 1) << c.name;
         const RepairLog::Intersections& x = r.log.intersections;
-        EXPECT_TRUE(x.found && !x.resolved && x.left > 0) << name;
-        ASSERT_EQ(r.points.size(), without.points.size()) << name;
-        ASSERT_EQ(r.triangles.size(), without.triangles.size()) << name;
-        EXPECT_EQ(0, std::memcmp(r.points.data(), without.points.data(), r.points.size() * sizeof(T3DVECF))) << name;
-        EXPECT_EQ(0, std::memcmp(r.triangles.data(), without.triangles.data(), r.triangles.size() * sizeof(TRIANGLE)))
-            << name;
+        EXPECT_TRUE(x.found && x.resolved && x.cutBack > 0) << c.name;
+        EXPECT_NEAR(ExpectSolid(r, c.name), c.volume, 1e-9) << c.name;
     }
 }
 

@@ -16,9 +16,11 @@
 #include "repair/arrangement/ArrangeCheck.h"
 #include "repair/arrangement/JoinedPlaces.h"
 #include "repair/arrangement/Union.h"
+#include "repair/pipeline/CutBack.h"
 #include "repair/pipeline/EqualCoordinates.h"
 #include "repair/pipeline/ShortEdges.h"
 #include "repair/pipeline/Steps.h"
+#include "repair/pipeline/WorkMesh.h"
 
 #include <algorithm>
 #include <array>
@@ -424,6 +426,40 @@ bool KeptAsChecked(const MeshRecord& kept, const RepairResult& second)
     return true;
 }
 
+// Takes `second`, the second pass of steps 2 to 9 on a mesh made from
+// `out` (out's points first, in order, then new ones; its triangle t a
+// piece of out's triangle origin(t)), as `out`, back in the input's
+// numbering: a point is one of out's (then its input point) or new; a
+// triangle is a piece of one of out's, or one the pass added. What the
+// pass changed goes into out's log, with the input points it left unused.
+template <typename Origin>
+void TakeSecondPass(RepairResult& out, RepairResult& second, const Origin& origin)
+{
+    const auto before = static_cast<uint32_t>(out.points.size());
+    for (uint32_t& p : second.pointFrom) {
+        p = p < before ? out.pointFrom[p] : kAddedPoint;
+    }
+    for (uint32_t& t : second.triangleFrom) {
+        t = t == kAddedTriangle ? kAddedTriangle : out.triangleFrom[origin(t)];
+    }
+    RepairLog& log = out.log;
+    for (uint32_t k = 0; k < kRepairStepCount; ++k) {
+        if (k != static_cast<uint32_t>(RepairStep::ResolveIntersections)) {
+            log.steps[k].changes += second.log.steps[k].changes;
+        }
+    }
+    for (uint32_t p : second.log.droppedPoints) {
+        if (p < before) {
+            log.droppedPoints.push_back(out.pointFrom[p]);
+        }
+    }
+    std::sort(log.droppedPoints.begin(), log.droppedPoints.end());
+    out.points = std::move(second.points);
+    out.triangles = std::move(second.triangles);
+    out.pointFrom = std::move(second.pointFrom);
+    out.triangleFrom = std::move(second.triangleFrom);
+}
+
 // One round: false when nothing changed. `last` is the check the round ran
 // on the mesh it was given; `saved` receives that mesh, with its log, the
 // first time a round changes it. `clean` says, on the way in, that the
@@ -562,31 +598,77 @@ bool ResolveOnce(const RepairRequest& request, RepairResult& out, ArrangeCheck& 
         throw std::bad_alloc();  // the arrangement's output is a valid record: only memory can fail
     }
     clean = checked && KeptAsChecked(result, second);
-    // Back to the input's numbering: a point of the result is one of `out`
-    // (then its input point) or new; a triangle is a piece of one of
-    // `out`'s triangles, or one the second pass added.
-    for (uint32_t& p : second.pointFrom) {
-        p = p < before ? out.pointFrom[p] : kAddedPoint;
-    }
-    for (uint32_t& t : second.triangleFrom) {
-        t = t == kAddedTriangle ? kAddedTriangle : out.triangleFrom[arranged.triangleFrom[piece[t]]];
-    }
-    for (uint32_t k = 0; k < kRepairStepCount; ++k) {
-        if (k != static_cast<uint32_t>(RepairStep::ResolveIntersections)) {
-            log.steps[k].changes += second.log.steps[k].changes;
+    TakeSecondPass(out, second, [&](uint32_t t) { return arranged.triangleFrom[piece[t]]; });
+    return true;
+}
+
+// The part of each triangle of `out`: the shell, in the mesh step 10 was
+// given (`given`), of the input triangle it comes from. A triangle added
+// since (a fill) is a part of its own.
+WorkArray<uint32_t> PartsOf(const RepairResult& given, const RepairResult& out)
+{
+    const MeshRecord record{const_cast<T3DVECF*>(given.points.data()), static_cast<uint32_t>(given.points.size()),
+                            const_cast<TRIANGLE*>(given.triangles.data()),
+                            static_cast<uint32_t>(given.triangles.size())};
+    RepairLog scratch;
+    const WorkMesh work(record, scratch);
+    uint32_t shellCount = 0;
+    const WorkArray<uint32_t> shellOf = ShellLabels(work, shellCount);
+    FlatMap<uint64_t, IdHash> shellOfInput;
+    for (uint32_t t = 0; t < given.triangles.size(); ++t) {
+        if (given.triangleFrom[t] != kAddedTriangle) {
+            shellOfInput.Set(given.triangleFrom[t], shellOf[t]);
         }
     }
-    // Input points the union left inside, now unused.
-    for (uint32_t p : second.log.droppedPoints) {
-        if (p < before) {
-            log.droppedPoints.push_back(out.pointFrom[p]);
-        }
+    WorkArray<uint32_t> part(out.triangles.size());
+    for (uint32_t t = 0; t < out.triangles.size(); ++t) {
+        const uint32_t from = out.triangleFrom[t];
+        const uint32_t shell = from == kAddedTriangle ? kNone : shellOfInput.Find(from);
+        part[t] = shell != kNone ? shell : shellCount + t;
     }
-    std::sort(log.droppedPoints.begin(), log.droppedPoints.end());
-    out.points = std::move(second.points);
-    out.triangles = std::move(second.triangles);
-    out.pointFrom = std::move(second.pointFrom);
-    out.triangleFrom = std::move(second.triangleFrom);
+    return part;
+}
+
+// Where the rounds left pieces of a union touching only at copies of a
+// point (parts that touched without crossing, along a line or at a point
+// step 5 could not cut a fan at), the parts cut back from the places they
+// share (CutBack.h), and steps 2 to 9 run again to fill what the cut
+// opened. Kept only when every hole is filled and nothing meets for either
+// check; then `out` is that mesh and its log says so. `given` is the mesh
+// step 10 was given. Throws only when memory runs out.
+bool CutBackTouching(const RepairRequest& request, const RepairResult& given, RepairResult& out)
+{
+    if ((request.steps & StepBit(RepairStep::FillHoles)) == 0) {
+        return false;  // the cut's holes would stay open
+    }
+    const MeshRecord record{out.points.data(), static_cast<uint32_t>(out.points.size()), out.triangles.data(),
+                            static_cast<uint32_t>(out.triangles.size())};
+    CutBackResult cut;
+    if (!CutBackAtSharedPlaces(record, PartsOf(given, out), cut)) {
+        return false;
+    }
+    RepairRequest again = request;
+    again.steps &= ~(StepBit(RepairStep::NonFinite) | StepBit(RepairStep::ResolveIntersections));
+    const MeshRecord cutRecord{cut.points.data(), static_cast<uint32_t>(cut.points.size()), cut.triangles.data(),
+                               static_cast<uint32_t>(cut.triangles.size())};
+    RepairResult second;
+    if (repair(cutRecord, again, second) != 1) {
+        throw std::bad_alloc();  // the cut is a valid record: only memory can fail
+    }
+    if (std::any_of(second.log.holes.begin(), second.log.holes.end(),
+                    [](const RepairLog::Hole& h) { return h.outcome != HoleOutcome::Filled; })) {
+        return false;
+    }
+    const MeshRecord result{second.points.data(), static_cast<uint32_t>(second.points.size()),
+                            second.triangles.data(), static_cast<uint32_t>(second.triangles.size())};
+    const ArrangeCheck check = CheckArrangement(result);
+    if (check != ArrangeCheck::Clean && !(check == ArrangeCheck::CleanJoined && PairsMeetingByIndex(result) == 0)) {
+        return false;
+    }
+    out.log.steps[static_cast<uint32_t>(RepairStep::ResolveIntersections)].changes += cut.trianglesCut;
+    out.log.intersections.pointsAdded += static_cast<uint32_t>(cut.points.size() - out.points.size());
+    out.log.intersections.cutBack += cut.places;
+    TakeSecondPass(out, second, [&cut](uint32_t t) { return cut.triangleFrom[t]; });
     return true;
 }
 
@@ -629,6 +711,9 @@ void ResolveIntersections(const RepairRequest& request, RepairResult& out)
         const MeshRecord record{out.points.data(), static_cast<uint32_t>(out.points.size()), out.triangles.data(),
                                 static_cast<uint32_t>(out.triangles.size())};
         x.left = PairsMeetingByIndex(record);
+        if (x.left != 0 && CutBackTouching(request, *before, out)) {
+            x.left = 0;
+        }
         x.resolved = x.left == 0;
     }
     if (before && !x.resolved) {
